@@ -20,6 +20,10 @@ endfunction()
 function(spinwave_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  # Test sources are mostly GoogleTest macros and Qt headers: optimising them costs far more
+  # compile time than it saves in run time (the code under test keeps the build's own flags).
+  # Line tables (-g1) are enough for failure and sanitizer stack traces.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1> -g1)
   target_link_libraries(${T_NAME} PRIVATE spinwave_testmain ${T_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

@@ -3,7 +3,7 @@
 # Uses apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 packages=(
-  cmake ninja-build pkg-config g++
+  cmake ninja-build pkg-config g++ mold
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsamplerate0-dev libsoxr-dev librubberband-dev portaudio19-dev libasound2-dev libtag1-dev libxcb1-dev
